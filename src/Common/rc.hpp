@@ -1,0 +1,61 @@
+// Intrusive reference counting: the ownership model of every value cell and payload.
+//
+// Counts are plain (non-atomic) integers: values are only touched by the interpreter thread.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+namespace zel {
+
+struct RcObj {
+  mutable uint32_t rc = 0;
+  RcObj() = default;
+  RcObj(const RcObj&) : rc(0) {}
+  RcObj& operator=(const RcObj&) { return *this; }
+  virtual ~RcObj() = default;
+};
+
+inline void rc_inc(const RcObj* p) { ++p->rc; }
+inline void rc_dec(const RcObj* p) {
+  if (--p->rc == 0) delete p;
+}
+
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(T* p) : p_(p) {  // NOLINT: implicit from a fresh object
+    if (p_) rc_inc(p_);
+  }
+  Ref(const Ref& o) : p_(o.p_) {
+    if (p_) rc_inc(p_);
+  }
+  Ref(Ref&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+  template <class U>
+  Ref(const Ref<U>& o) : p_(o.get()) {
+    if (p_) rc_inc(p_);
+  }
+  ~Ref() {
+    if (p_) rc_dec(p_);
+  }
+  Ref& operator=(Ref o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  T& operator*() const { return *p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  bool operator==(const Ref& o) const { return p_ == o.p_; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+template <class T, class... A>
+Ref<T> make_ref(A&&... a) {
+  return Ref<T>(new T(std::forward<A>(a)...));
+}
+
+}  // namespace zel

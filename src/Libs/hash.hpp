@@ -618,7 +618,10 @@ class Table {
 
   template <class F>
   static bool call(F& f, const K& k, const D& d) {
-    if constexpr (std::is_same_v<std::invoke_result_t<F&, const K&, const D&>, Step>)
+    using R = std::invoke_result_t<F&, const K&, const D&>;
+    static_assert(std::is_void_v<R> || std::is_same_v<R, Step>,
+                  "a walking function returns void or Step");
+    if constexpr (std::is_same_v<R, Step>)
       return f(k, d) == Step::Stop;
     else {
       f(k, d);

@@ -21,7 +21,7 @@ TEST(Valeur, KindsAndNames) {
   EXPECT_EQ(constructor_string(mk_int(3)), "int");
   EXPECT_EQ(constructor_string(mk_undef("x")), "undef");
   EXPECT_EQ(constructor_string(mk_symbol("a")), "symbol");
-  EXPECT_EQ(kind_name(Kind::Qmf), "qmf");
+  EXPECT_EQ(std::string(kind_name(Kind::Qmf)), "qmf");
   EXPECT_EQ(kind_number(Kind::Funct), 11);
   type_descriptor t1, t2;
   t1.uid = 1;

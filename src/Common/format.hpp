@@ -161,7 +161,8 @@ struct Printed {
   const T& value;
 };
 
-// `%a` takes `printed(f, x)`, which calls f(formatter, x).
+// `%a` takes `printed(f, x)`, which calls f(formatter, x). It refers to f and x: build it
+// in the call's argument list.
 template <class F, class T>
 Printed<F, T> printed(const F& f, const T& x) {
   return {f, x};

@@ -17,6 +17,8 @@ bool silent_error = false;
 bool exit_on_error = false;
 int random_string_max_length = 11;
 bool line_editor_on = true;
+bool opt_ac = true;
+bool opt_bag_matching = true;
 
 std::string version_text;
 std::string pager_command;

@@ -77,6 +77,9 @@ extern bool silent_error;
 extern bool exit_on_error;
 extern int random_string_max_length;
 extern bool line_editor_on;
+// Parameters of the rule engine's set and bag matching (set command; start value true).
+extern bool opt_ac;
+extern bool opt_bag_matching;
 
 // Fixed texts.
 extern std::string version_text;

@@ -251,6 +251,8 @@ zel_value change_type(type_descriptor* t, const zel_value& v);
 // --- Type descriptors -------------------------------------------------------------------------
 type_descriptor* find_type_from_name(const std::string& name);  // Not_found when absent
 void register_type_name(const std::string& name, type_descriptor* t);
+// Drops the newest binding of a name (a declaration that failed half-way).
+void unregister_type_name(const std::string& name);
 int compare_type(const type_descriptor* a, const type_descriptor* b);
 int compare_type2(const type_descriptor* a, const type_descriptor* b);
 

@@ -55,14 +55,15 @@ TEST(Valeur, SharedConstants) {
 TEST(Valeur, AccessorTypeError) {
   test::init_units();
   std::string raised;
+  zel_value ring = mk_int(0);  // any value of another kind
   auto c = test::capture([&] {
     try {
-      to_seq(mk_collection(Kind::Ring, make_ref<seq_content>(), nullptr));
+      to_seq(ring);
     } catch (const Global::Erreur& e) {
       raised = e.msg;
     }
   });
-  std::string expected = "Error: expect a seq and got :\n\t" + value_text(mk_int(0)) + "\n";
+  std::string expected = "Error: expect a seq and got :\n\t0\n";
   EXPECT_EQ(c.err, expected);
   EXPECT_EQ(raised, expected);
   zel_value s = seq_of({mk_int(1)});

@@ -1,0 +1,17 @@
+# Writes the digest listing of the source tree: one "digest", "*Dir/file" pair of C string
+# literals per source file, in path order. Run at build time with -DSRC=<src dir> -DOUT=<file>.
+file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.cpp ${SRC}/*.hpp ${SRC}/*.yy ${SRC}/*.tbl)
+list(SORT files)
+set(text "")
+foreach(f ${files})
+  file(MD5 ${SRC}/${f} digest)
+  string(APPEND text "\"${digest}\", \"*${f}\",\n")
+endforeach()
+if(EXISTS ${OUT})
+  file(READ ${OUT} old)
+else()
+  set(old "")
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE ${OUT} "${text}")
+endif()

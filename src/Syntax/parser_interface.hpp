@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Common/global.hpp"
+#include "Syntax/command.hpp"
 #include "Syntax/lexbuf.hpp"
 
 namespace zel {
@@ -23,7 +24,7 @@ namespace Parser {
 struct Parse_error : std::exception {
   const char* what() const noexcept override { return "Parse_error"; }
 };
-// The parsed form of one sentence.
+// The parsed form of one sentence (Syntax/command.hpp).
 struct command;
 struct command_deleter {
   void operator()(command* c) const;

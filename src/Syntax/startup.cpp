@@ -42,6 +42,7 @@
 #include "Syntax/keywords.hpp"
 #include "Syntax/ledit.hpp"
 #include "Syntax/lexer.hpp"
+#include "Syntax/parser_driver.hpp"
 #include "System/input_output.hpp"
 #include "System/kernel_system.hpp"
 #include "Vm/auxfct.hpp"
@@ -50,7 +51,11 @@
 #include "Vm/compile.hpp"
 #include "Vm/environnement.hpp"
 #include "Vm/kombinator.hpp"
+#include "Vm/macro.hpp"
 #include "Vm/optimise_combinateur.hpp"
+#include "Vm/options.hpp"
+#include "Vm/printer_code.hpp"
+#include "Vm/printer_term.hpp"
 #include "Vm/terme.hpp"
 #include "dispatch.hpp"
 #include "dispatch_sig.hpp"
@@ -89,6 +94,8 @@ void initialise_units() {
   Def_seq::entry();
   // Terms.
   Terme::entry();
+  Printer_term::entry();
+  Printer_code::entry();
   // Input/output descriptors.
   Input_output::entry();
   // Dispatch: fills every forward slot.
@@ -99,6 +106,9 @@ void initialise_units() {
   Optimise_combinateur::entry();
   Kombinator::entry();
   Compile::entry();
+  Options::entry();
+  // Desugaring.
+  Macro::entry();
   // Builtin names.
   Kernel_system::entry();
   Kernel_scalar::entry();
@@ -115,6 +125,7 @@ void initialise_units() {
   Kernel_del::entry();
   Kernel_prox::entry();
   // Front end.
+  Parser::entry();
   Keyword::entry();
   Completion::entry();
   Ledit::entry();

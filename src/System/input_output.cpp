@@ -209,7 +209,7 @@ void reset_descriptors() {
 
 void entry() {
   Global::register_version("$RCSfile: input_output.cpp,v $", "$Revision: 1.1 $",
-                           "$Date: 2026-12-21 11:16:27 $");
+                           "$Date: 2006-04-24 10:00:00 $");
   Channel& out = Channel::out();
   out.write("(* registering file descriptors...");
   out.flush();

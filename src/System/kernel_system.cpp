@@ -57,7 +57,7 @@ void bind(const char* name, const zel_value& v) {
 
 void entry() {
   Global::register_version("$RCSfile: kernel_system.cpp,v $", "$Revision: 1.1 $",
-                           "$Date: 2026-12-21 11:16:27 $");
+                           "$Date: 2006-04-24 10:00:00 $");
   Channel& out = Channel::out();
   out.write("(* loading kernel functions on SYSTEM into user-space ... ");
   out.flush();

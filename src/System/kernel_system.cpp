@@ -12,6 +12,7 @@
 #include "Syntax/lexbuf.hpp"
 #include "System/input_output.hpp"
 #include "Vm/auxfct.hpp"
+#include "Vm/printer_term.hpp"
 #include "Vm/environnement.hpp"
 
 #include "dispatch.hpp"
@@ -44,10 +45,7 @@ zel_value print_zel(const zel_value& v) { return Printer::pfvalue(v); }
 
 namespace {
 
-// The listing of variables belongs to the term printers, not built yet.
-zel_value listvar(const zel_value&) {
-  throw Global::Erreur("listvar : the listing of the global variables is not available yet");
-}
+zel_value listvar(const zel_value&) { return Printer_term::list_var_in_seq(); }
 
 void bind(const char* name, const zel_value& v) {
   Environnement::addenv_unique(name, Environnement::var_mode::Impur, v);

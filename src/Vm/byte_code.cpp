@@ -6,6 +6,7 @@
 #include "Common/channel.hpp"
 #include "Common/global.hpp"
 #include "Vm/environnement.hpp"
+#include "Vm/printer_code.hpp"
 
 namespace zel::Byte_code {
 
@@ -18,82 +19,6 @@ combinator_code* shared_combinators() {
       combinator_code(new code_node(code_tag::S)),  combinator_code(new code_node(code_tag::S4)),
   };
   return table;
-}
-
-void append_code(std::string& out, const combinator_code& c);
-
-void append_list(std::string& out, const std::vector<combinator_code>& cs, const char* sep) {
-  for (size_t i = 0; i < cs.size(); ++i) {
-    if (i) out += sep;
-    append_code(out, cs[i]);
-  }
-}
-
-void append_cupl(std::string& out, const code_node& c) {
-  const auto& xs = c.args;
-  const std::string n = std::to_string(c.pending);
-  auto malformed = [&] {
-    out += "\nERROR: Cupl syntax: [";
-    append_list(out, xs, "/");
-    out += "]\n\n";
-  };
-  switch (c.op.tag) {
-    case cupl_tag::If:
-      if (xs.size() != 3) return malformed();
-      out += "IF<" + n + "> ";
-      append_code(out, xs[0]);
-      out += " Then ";
-      append_code(out, xs[1]);
-      out += " Else ";
-      append_code(out, xs[2]);
-      out += " Fi";
-      return;
-    case cupl_tag::Fby:
-      out += "FBY<" + n + "> ";
-      append_list(out, xs, " ; ");
-      out += " YBF";
-      return;
-    case cupl_tag::Var:
-      out += Environnement::name_of_var(c.op.slot) + "<" + n + ">";
-      if (!xs.empty()) {
-        out += "@(";
-        append_list(out, xs, ", ");
-        out += ")";
-      }
-      return;
-    case cupl_tag::Set:
-      if (xs.size() != 1) return malformed();
-      out += Environnement::name_of_var(c.op.slot) + "<" + n + "> := ";
-      append_code(out, xs[0]);
-      return;
-  }
-}
-
-void append_code(std::string& out, const combinator_code& c) {
-  switch (c->tag) {
-    case code_tag::I: out += "I"; return;
-    case code_tag::K: out += "K"; return;
-    case code_tag::B: out += "B"; return;
-    case code_tag::C: out += "C"; return;
-    case code_tag::S: out += "S"; return;
-    case code_tag::S4: out += "S4"; return;
-    case code_tag::App:
-      out += "(";
-      append_code(out, c->fn);
-      out += " ";
-      append_code(out, c->arg);
-      out += ")";
-      return;
-    case code_tag::Abs:
-      out += "(" + c->name + ")[";
-      append_code(out, c->body());
-      out += "]";
-      return;
-    case code_tag::Param: out += "#" + c->name; return;
-    case code_tag::Name: out += c->name; return;
-    case code_tag::Value: out += Valeur::value_text(c->value); return;
-    case code_tag::Cupl: append_cupl(out, *c); return;
-  }
 }
 
 }  // namespace
@@ -181,14 +106,8 @@ bool equal_code(const combinator_code& a, const combinator_code& b) {
   }
 }
 
-std::string string_of_code(const combinator_code& c) {
-  std::string out;
-  append_code(out, c);
-  return out;
-}
+std::string string_of_code(const combinator_code& c) { return Printer_code::string_of_code(c); }
 
-void error_c(const combinator_code& c) {
-  Channel::out().write("\nError: " + string_of_code(c) + "\n");
-}
+void error_c(const combinator_code& c) { Printer_code::error_c(c); }
 
 }  // namespace zel::Byte_code

@@ -13,6 +13,7 @@
 #include "Common/printer.hpp"
 #include "Vm/combinatorise.hpp"
 #include "Vm/environnement.hpp"
+#include "Vm/printer_term.hpp"
 #include "Vm/kombinator.hpp"
 #include "Vm/optimise_combinateur.hpp"
 
@@ -352,48 +353,6 @@ double user_seconds() {
   return static_cast<double>(ru.ru_utime.tv_sec) + static_cast<double>(ru.ru_utime.tv_usec) / 1e6;
 }
 
-// The text of a term for the input echo.
-void append_term(std::string& out, const term& t) {
-  switch (t->tag) {
-    case term_tag::NYI: out += "<NYI>"; return;
-    case term_tag::Cnil: out += "<cNIL>"; return;
-    case term_tag::Cte: out += Valeur::value_text(t->value); return;
-    case term_tag::Id: out += t->name; return;
-    case term_tag::App:
-      out += "(";
-      append_term(out, t->fn());
-      out += " ";
-      for (size_t i = 0; i < t->args.size(); ++i) {
-        if (i) out += " ";
-        append_term(out, t->args[i]);
-      }
-      out += ")";
-      return;
-    case term_tag::Abs:
-      out += "\\" + t->name + ".";
-      append_term(out, t->body());
-      return;
-    case term_tag::Cond:
-      out += "if ";
-      append_term(out, t->test());
-      out += " then ";
-      append_term(out, t->ifso());
-      out += " else ";
-      append_term(out, t->ifnot());
-      out += " fi";
-      return;
-    case term_tag::Fby:
-      append_term(out, t->first());
-      out += "; ";
-      append_term(out, t->second());
-      return;
-    case term_tag::Update:
-      out += t->name + " := ";
-      append_term(out, t->assigned());
-      return;
-  }
-}
-
 }  // namespace
 
 void entry() {
@@ -441,9 +400,7 @@ zel_value eval(const term& t) { return gcode(traduit(t)); }
 zel_value traduit_evalue(const term& t) {
   Channel& out = Channel::out();
   if (Global::trace_input) {
-    std::string text;
-    append_term(text, t);
-    out.write("\ninput> " + text + "\n");
+    out.write("\ninput> " + Printer_term::string_of_term(t) + "\n");
   }
   combinator_code c = traduit(t);
   if (Global::trace_input) {

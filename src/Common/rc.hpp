@@ -3,12 +3,22 @@
 // Counts are plain (non-atomic) integers: values are only touched by the interpreter thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
 namespace zel {
 
+// Small objects (cells, closures) come from size-class free lists: the evaluator makes and drops
+// one or two of them per application. Sanitizer builds use the plain allocator.
+namespace Pool {
+void* allocate(std::size_t size);
+void release(void* p, std::size_t size) noexcept;
+}  // namespace Pool
+
 struct RcObj {
+  static void* operator new(std::size_t size) { return Pool::allocate(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { Pool::release(p, size); }
   mutable uint32_t rc = 0;
   RcObj() = default;
   RcObj(const RcObj&) : rc(0) {}

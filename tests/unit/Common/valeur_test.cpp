@@ -186,7 +186,9 @@ TEST(Valeur, RaiseErrorFollowsTheParameters) {
     });
     EXPECT_EQ(c.err, k.err);
     EXPECT_EQ(raised, k.raises);
-    if (!k.raises) EXPECT_EQ(to_undef(r), "boom");
+    if (!k.raises) {
+      EXPECT_EQ(to_undef(r), "boom");
+    }
   }
   Global::abort_on_error = true;
   Global::silent_error = false;

@@ -13,17 +13,10 @@ namespace zel::Pool {
 void* allocate(std::size_t size) { return ::operator new(size); }
 void release(void* p, std::size_t) noexcept { ::operator delete(p); }
 #else
-namespace {
-constexpr std::size_t granule = 16;
-constexpr std::size_t classes = 8;  // up to 128 bytes
-constexpr std::size_t chunk_blocks = 256;
-
-struct FreeBlock {
-  FreeBlock* next;
-};
 FreeBlock* free_lists[classes] = {};
 
-std::size_t class_of(std::size_t size) { return (size + granule - 1) / granule - 1; }
+namespace {
+constexpr std::size_t chunk_blocks = 256;
 
 // Carves a fresh chunk into blocks of class k.
 void refill(std::size_t k) {
@@ -38,26 +31,14 @@ void refill(std::size_t k) {
 }
 }  // namespace
 
-void* allocate(std::size_t size) {
-  if (size == 0 || size > granule * classes) return ::operator new(size);
-  std::size_t k = class_of(size);
-  if (!free_lists[k]) refill(k);
-  FreeBlock* b = free_lists[k];
-  free_lists[k] = b->next;
-  return b;
+void* allocate_slow(std::size_t size) {
+  std::size_t k = (size + granule - 1) / granule - 1;
+  if (size == 0 || k >= classes) return ::operator new(size);
+  refill(k);
+  return allocate(size);
 }
 
-void release(void* p, std::size_t size) noexcept {
-  if (!p) return;
-  if (size == 0 || size > granule * classes) {
-    ::operator delete(p);
-    return;
-  }
-  std::size_t k = class_of(size);
-  auto* b = static_cast<FreeBlock*>(p);
-  b->next = free_lists[k];
-  free_lists[k] = b;
-}
+void release_large(void* p) noexcept { ::operator delete(p); }
 #endif
 
 }  // namespace zel::Pool

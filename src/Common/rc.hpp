@@ -12,8 +12,37 @@ namespace zel {
 // Small objects (cells, closures) come from size-class free lists: the evaluator makes and drops
 // one or two of them per application. Sanitizer builds use the plain allocator.
 namespace Pool {
+#if defined(__SANITIZE_ADDRESS__)
 void* allocate(std::size_t size);
 void release(void* p, std::size_t size) noexcept;
+#else
+struct FreeBlock {
+  FreeBlock* next;
+};
+constexpr std::size_t granule = 16;
+constexpr std::size_t classes = 8;  // blocks of 16 to 128 bytes
+extern FreeBlock* free_lists[classes];
+void* allocate_slow(std::size_t size);
+void release_large(void* p) noexcept;
+
+inline void* allocate(std::size_t size) {
+  std::size_t k = (size + granule - 1) / granule - 1;
+  if (size != 0 && k < classes && free_lists[k]) {
+    FreeBlock* b = free_lists[k];
+    free_lists[k] = b->next;
+    return b;
+  }
+  return allocate_slow(size);
+}
+inline void release(void* p, std::size_t size) noexcept {
+  std::size_t k = (size + granule - 1) / granule - 1;
+  if (!p) return;
+  if (size == 0 || k >= classes) return release_large(p);
+  auto* b = static_cast<FreeBlock*>(p);
+  b->next = free_lists[k];
+  free_lists[k] = b;
+}
+#endif
 }  // namespace Pool
 
 struct RcObj {

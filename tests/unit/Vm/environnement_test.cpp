@@ -23,12 +23,19 @@ TEST(Environnement, StartUpSlotsAndGrowth) {
   EXPECT_FALSE(is_exactly_defined_var("beep"));
   EXPECT_EQ(name_of_var(0), "'copyright");
   EXPECT_EQ(name_of_var(100000), "?var?");
+  // A fresh environment: the 256th binding of a run (slot 255) grows the array to 768 slots.
+  Environnement::entry();
+  EXPECT_EQ(next_slot(), 4);
   while (next_slot() < 255) {
     addenv_pure("v" + std::to_string(next_slot()), mk_int(0));
     EXPECT_EQ(capacity(), 256u);
   }
   addenv_pure("the_256th", mk_int(0));  // slot 255
   EXPECT_EQ(capacity(), 768u);
+  while (next_slot() < 767) addenv_pure("w" + std::to_string(next_slot()), mk_int(0));
+  EXPECT_EQ(capacity(), 768u);
+  addenv_pure("the_768th", mk_int(0));
+  EXPECT_EQ(capacity(), 1280u);
   EXPECT_EQ(to_int(get_var("the_256th")), 0);
 }
 

@@ -60,6 +60,16 @@ void check_no_nul(const std::string& text, const char* who, const char* what) {
     throw Erreur(std::string(who) + " : " + what + " cannot contain a NUL byte");
 }
 
+// Whether the real user may read and execute the file, from its permission bits alone (the
+// superuser gets no exemption): the owner class when the user owns it, then the group class
+// when the user's group owns it, then the others class; a class that lacks a bit falls through.
+bool runnable(const struct stat& st) {
+  auto grants = [&](mode_t r, mode_t x) { return (st.st_mode & (r | x)) == (r | x); };
+  if (st.st_uid == ::getuid() && grants(S_IRUSR, S_IXUSR)) return true;
+  if (st.st_gid == ::getgid() && grants(S_IRGRP, S_IXGRP)) return true;
+  return grants(S_IROTH, S_IXOTH);
+}
+
 // A regular file that the running user may read and execute is run as a program through a
 // pipe; anything else is opened as a file.
 Descriptor open_or_pipe(const std::string& name, bool output) {
@@ -67,7 +77,7 @@ Descriptor open_or_pipe(const std::string& name, bool output) {
   Channel::Direction dir = output ? Channel::Direction::Out : Channel::Direction::In;
   struct stat st;
   if (::stat(name.c_str(), &st) == 0) {
-    if (S_ISREG(st.st_mode) && ::access(name.c_str(), R_OK | X_OK) == 0) {
+    if (S_ISREG(st.st_mode) && runnable(st)) {
       try {
         return {DescKind::Pipe, output, Process::open_pipe(name, dir)};
       } catch (const Sys_error& e) {
@@ -360,7 +370,8 @@ zel_value _system_string(const std::string& command) {
   } catch (const Sys_error& e) {
     throw Erreur("system : cannot run the shell /bin/sh: " + e.text);
   }
-  return Valeur::mk_undef(describe_end(Process::wait(pid)));
+  // A command that stops itself is reported as stopped rather than waited for forever.
+  return Valeur::mk_undef(describe_end(Process::wait(pid, true)));
 }
 
 zel_value _time_any(const zel_value&) {

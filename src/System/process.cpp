@@ -82,9 +82,9 @@ pid_t spawn(const std::vector<std::string>& argv, int child_stdin, int child_std
   return pid;
 }
 
-int wait(pid_t pid) {
+int wait(pid_t pid, bool report_stop) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  while (waitpid(pid, &status, report_stop ? WUNTRACED : 0) < 0) {
     if (errno != EINTR) return 0;
   }
   return status;

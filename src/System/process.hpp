@@ -21,8 +21,9 @@ namespace zel::Process {
 pid_t spawn(const std::vector<std::string>& argv, int child_stdin, int child_stdout,
             bool script_fallback);
 
-// Waits for the child and returns its wait status (interrupted waits are resumed).
-int wait(pid_t pid);
+// Waits for the child and returns its wait status (interrupted waits are resumed). With
+// `report_stop`, a child that stops also ends the wait, with a stopped status.
+int wait(pid_t pid, bool report_stop = false);
 
 // A channel on a pipe to the standard input (Out) or from the standard output (In) of the
 // program at `path`, run as `spawn` does with the script fallback.

@@ -137,7 +137,7 @@ int Channel::close() {
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
   int status = 0;
   if (origin_ == Origin::Process && pid_ > 0) {
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(pid_, &status, WUNTRACED) < 0 && errno == EINTR) {
     }
   }
   return status;

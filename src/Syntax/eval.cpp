@@ -12,12 +12,14 @@
 
 #include "Common/channel.hpp"
 #include "Common/global.hpp"
+#include "Common/printer.hpp"
 #include "Common/valeur.hpp"
 #include "Seq/core_seq.hpp"
 #include "Syntax/completion.hpp"
 #include "Syntax/ledit.hpp"
 #include "Syntax/parser_interface.hpp"
 #include "System/input_output.hpp"
+#include "Vm/auxfct.hpp"
 #include "Vm/environnement.hpp"
 
 namespace zel::Eval {
@@ -228,7 +230,7 @@ bool top_level_exception_handler(bool verbose, const std::function<bool()>& step
     Global::exit_process(1);
   } catch (const Valeur::ZELExn& e) {
     return trap_error("ZEL exception not catched: " + e.symbol + " " +
-                      Valeur::value_text(e.value) + "\n");
+                      Valeur::to_string(Printer::pfsvalue(e.value)) + "\n");
   } catch (...) {
     Channel::err().printf("\nInternal error (?):\n\tException not catched: %s\n",
                           exception_printed_form(std::current_exception()).c_str());
@@ -284,10 +286,7 @@ void eval_a_file(const std::string& name) {
 }
 
 bool user_top_level_step() {
-  zel_value r = Valeur::top_level->apply(Valeur::v_undef);
-  // The truth of the result (bool values; the full truth rule comes with the builtins).
-  if (Valeur::is_bool(r)) return Valeur::to_bool(r);
-  throw Failure("Error: internal: bool_from_val: got a non boolean value !!!");
+  return Auxfct::bool_from_val(Valeur::top_level->apply(Valeur::v_undef));
 }
 
 void start_up_files(const std::string& local, const std::string& system,

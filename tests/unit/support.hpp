@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Common/channel.hpp"
+#include "Common/global.hpp"
 #include "Syntax/startup.hpp"
 
 namespace zel::test {
@@ -41,6 +42,17 @@ Captured capture(F f) {
   c.out = testing::internal::GetCapturedStdout();
   c.err = testing::internal::GetCapturedStderr();
   return c;
+}
+
+// The message of the language error f raises ("" when it raises none).
+template <class F>
+std::string error_of(F f) {
+  try {
+    f();
+  } catch (const Global::Erreur& e) {
+    return e.msg;
+  }
+  return "";
 }
 
 }  // namespace zel::test

@@ -29,27 +29,8 @@ using Valeur::mk_int;
 using Valeur::mk_string;
 using Valeur::to_string;
 
-// The start-up with the printing layer and the dispatch in place (run here until the start-up
-// sequence does it).
-void init_io() {
-  test::init_units();
-  if (Dispatch_sig::slot_pfbval != &Dispatch::__pfbval)
-    test::capture([] {
-      Printer::entry();
-      Dispatch::entry();
-    });
-}
 
-// The message of the language error f raises, or "no error".
-template <class F>
-std::string error_of(F f) {
-  try {
-    f();
-  } catch (const Global::Erreur& e) {
-    return e.msg;
-  }
-  return "no error";
-}
+using test::error_of;
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -65,7 +46,7 @@ class InputOutput : public testing::Test {
   std::string dir;
 
   void SetUp() override {
-    init_io();
+    test::init_units();
     reset_descriptors();
     std::string templ = testing::TempDir() + "/zel_io_XXXXXX";
     ASSERT_NE(mkdtemp(templ.data()), nullptr);

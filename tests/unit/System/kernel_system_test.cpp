@@ -19,29 +19,11 @@ namespace {
 using Valeur::mk_int;
 using Valeur::mk_string;
 
-// The start-up with the printing layer and the dispatch in place (run here until the start-up
-// sequence does it).
-void init_io() {
-  test::init_units();
-  if (Dispatch_sig::slot_pfbval != &Dispatch::__pfbval)
-    test::capture([] {
-      Printer::entry();
-      Dispatch::entry();
-    });
-}
 
-template <class F>
-std::string error_of(F f) {
-  try {
-    f();
-  } catch (const Global::Erreur& e) {
-    return e.msg;
-  }
-  return "no error";
-}
+using test::error_of;
 
 TEST(KernelSystem, SleepTakesAnInt) {
-  init_io();
+  test::init_units();
   for (zel_value v : {Valeur::mk_float(1.5), mk_string("1"), Valeur::v_true})
     EXPECT_EQ(error_of([&] { Kernel_system::sleep_zel(v); }),
               "KERNEL_SYSTEM: sleep requires an integer argument");
@@ -49,7 +31,7 @@ TEST(KernelSystem, SleepTakesAnInt) {
 }
 
 TEST(KernelSystem, ExitStatusAndFlushedOutput) {
-  init_io();
+  test::init_units();
   EXPECT_EXIT(Kernel_system::exit_zel(mk_int(3)), testing::ExitedWithCode(3), "");
   EXPECT_EXIT(Kernel_system::exit_zel(mk_string("x")), testing::ExitedWithCode(2), "");
   std::string p = testing::TempDir() + "/zel_exit_flush";
@@ -82,7 +64,7 @@ bool record_sentence(bool verbose, LexBuf& lb) {
 }
 
 TEST(KernelSystem, ParseExecutesEverySentence) {
-  init_io();
+  test::init_units();
   auto saved = Global::analyse_et_exec_hook;
   Global::analyse_et_exec_hook = record_sentence;
   struct Case {
@@ -103,7 +85,7 @@ TEST(KernelSystem, ParseExecutesEverySentence) {
 }
 
 TEST(KernelSystem, QuestionMarkPrintsAndReturnsTheValue) {
-  init_io();
+  test::init_units();
   zel_value v = mk_string("shown"), r;
   test::Captured c = test::capture([&] { r = Kernel_system::print_zel(v); });
   EXPECT_EQ(c.out, "shown");
@@ -111,7 +93,7 @@ TEST(KernelSystem, QuestionMarkPrintsAndReturnsTheValue) {
 }
 
 TEST(KernelSystem, BindsTheSystemNamesInOrder) {
-  init_io();
+  test::init_units();
   const char* names[] = {
       "'<<", "'<<<", "'close", "'read_line", "'open", "'is_opened", "'time", "'fold_io",
       "'print_coll", "'uprint_coll", "'print_coll2", "'trace", "'untrace", "'set_error_handler",

@@ -126,15 +126,6 @@ inline zel_value call(zel_value f, const std::vector<zel_value>& args) {
   return f;
 }
 
-// The message of the language error f raises ("" when it raises none).
-template <class F>
-std::string error_of(F f) {
-  try {
-    f();
-  } catch (const Global::Erreur& e) {
-    return e.msg;
-  }
-  return "";
-}
+using test::error_of;
 
 }  // namespace zel::vmtest

@@ -130,10 +130,11 @@ volatile std::sig_atomic_t interrupt_pending = 0;
 const char* stack_low_water = nullptr;
 static const char* stack_hard_bound = nullptr;
 
-void set_stack_limit(const void* low) {
-  // Keep 64 MiB in reserve: enough for the error path itself and for host library calls.
+void set_stack_limit(const void* low, size_t size, size_t budget) {
+  const char* top = static_cast<const char*>(low) + size;
+  if (budget > size) budget = size;
   stack_hard_bound = static_cast<const char*>(low);
-  stack_low_water = stack_hard_bound + (64u << 20);
+  stack_low_water = top - budget;
 }
 
 void check_stack() {

@@ -191,8 +191,9 @@ inline void poll_interrupt() {
     throw Interrupt();
   }
 }
-// Declares the current thread's usable stack (set by the interpreter thread at its start).
-void set_stack_limit(const void* stack_low_bound);
+// Declares the current thread's stack (set by the interpreter thread at its start): recursion
+// may use `budget` bytes of it below its top before check_stack raises a language error.
+void set_stack_limit(const void* stack_low_bound, size_t stack_size, size_t budget);
 // Raises a language error when the stack is nearly exhausted (deep recursion).
 void check_stack();
 extern const char* stack_low_water;

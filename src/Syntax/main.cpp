@@ -12,6 +12,9 @@
 namespace {
 
 constexpr size_t interpreter_stack = size_t{1} << 30;  // reserved, committed on use
+// How much of it recursion may use: some 150 000 nested ZEL calls, shallow enough
+// that unwinding a runaway recursion after the error takes a moment, not many seconds.
+constexpr size_t recursion_budget = size_t{32} << 20;
 
 void* interpreter(void*) {
   sigset_t set;
@@ -24,7 +27,7 @@ void* interpreter(void*) {
   if (pthread_getattr_np(pthread_self(), &attr) == 0) {
     pthread_attr_getstack(&attr, &low, &size);
     pthread_attr_destroy(&attr);
-    zel::Global::set_stack_limit(low);
+    zel::Global::set_stack_limit(low, size, recursion_budget);
   }
   zel::Startup::run();
 }

@@ -306,8 +306,8 @@ void on_small_guarded_stack(void (*f)()) {
   auto body = [](void* arg) -> void* {
     volatile char here = 0;
     uintptr_t top = reinterpret_cast<uintptr_t>(&here);
-    // The guard keeps 64 MiB above the declared bound in reserve.
-    Global::set_stack_limit(reinterpret_cast<const void*>(top - (72u << 20)));
+    // Declare the 32 MiB below this frame, of which recursion may use 8 MiB.
+    Global::set_stack_limit(reinterpret_cast<const void*>(top - (32u << 20)), 32u << 20, 8u << 20);
     reinterpret_cast<void (*)()>(arg)();
     Global::stack_low_water = nullptr;
     return nullptr;

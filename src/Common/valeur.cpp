@@ -19,6 +19,10 @@ int Payload::struct_compare(const Payload& other) const {
 }
 bool Payload::struct_equal(const Payload& other) const { return this == &other; }
 
+zel_value Fn::apply2(const zel_value& a, const zel_value& b) {
+  return Valeur::to_funct(apply(a))->apply(b);
+}
+
 namespace Valeur {
 
 zel_value v_false, v_true, v_zero, v_one, v_undef;

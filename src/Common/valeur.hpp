@@ -129,6 +129,10 @@ struct OpaqueCell : Cell {
 struct Fn : Cell {
   Fn() : Cell(Kind::Funct) {}
   virtual zel_value apply(const zel_value& x) = 0;
+  // True for curried functions of two arguments whose first application only records the
+  // argument: callers may then call apply2 and skip the intermediate closure (fast path).
+  virtual bool is_binary() const { return false; }
+  virtual zel_value apply2(const zel_value& a, const zel_value& b);
 };
 // Collections: the kind's store and the type descriptor of the collection's type.
 struct collection_payload : Cell {
@@ -280,10 +284,18 @@ zel_value fun_0(F f) {
   return fun_1([f = std::move(f)](const zel_value&) { return f(); });
 }
 template <class F>
+struct Fn2 final : Fn {
+  F f;
+  explicit Fn2(F x) : f(std::move(x)) {}
+  zel_value apply(const zel_value& a) override {
+    return fun_1([f = f, a](const zel_value& b) { return f(a, b); });
+  }
+  bool is_binary() const override { return true; }
+  zel_value apply2(const zel_value& a, const zel_value& b) override { return f(a, b); }
+};
+template <class F>
 zel_value fun_2(F f) {
-  return fun_1([f = std::move(f)](const zel_value& a) {
-    return fun_1([f, a](const zel_value& b) { return f(a, b); });
-  });
+  return zel_value(new Fn2<F>(std::move(f)));
 }
 template <class F>
 zel_value fun_3(F f) {

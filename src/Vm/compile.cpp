@@ -83,6 +83,8 @@ zel_value apply_slot(int slot, const std::vector<zel_value>& a) {
   switch (a.size()) {
     case 1: return app("gcode:apply:2", fv, a[0]);
     case 2: {
+      if (fv.kind() == Kind::Funct && static_cast<Fn*>(fv.cell())->is_binary())
+        return static_cast<Fn*>(fv.cell())->apply2(a[0], a[1]);  // fast path
       zel_value r = app("gcode:apply:1", fv, a[0]);
       return app("gcode:apply:3", r, a[1]);
     }
@@ -119,6 +121,10 @@ struct VarApp1_2 final : Fn {
     on_call();
     zel_value v1 = a1->apply(x);
     zel_value fv = value_array[slot];
+    if (fv.kind() == Kind::Funct && static_cast<Fn*>(fv.cell())->is_binary()) {
+      zel_value v2 = a2->apply(x);  // fast path: fv v1 only records v1
+      return static_cast<Fn*>(fv.cell())->apply2(v1, v2);
+    }
     zel_value r = app("gcode:apply:7", fv, v1);
     zel_value v2 = a2->apply(x);
     return app("gcode:apply:10", r, v2);

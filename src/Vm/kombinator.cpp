@@ -59,6 +59,7 @@ struct C2 final : Fn {
   C2(F a, zel_value b) : p(std::move(a)), q(std::move(b)) {}
   zel_value apply(const zel_value& x) override {
     Global::guard_depth();
+    if (p->is_binary()) return p->apply2(x, q);  // fast path: no intermediate closure
     zel_value px = p->apply(x);
     return call(px, q);
   }
@@ -78,6 +79,10 @@ struct S2 final : Fn {
   S2(F a, F b) : p(std::move(a)), q(std::move(b)) {}
   zel_value apply(const zel_value& x) override {
     Global::guard_depth();
+    if (p->is_binary()) {  // fast path: p x only records x
+      zel_value qx = q->apply(x);
+      return p->apply2(x, qx);
+    }
     F px = conv(p->apply(x));
     zel_value qx = q->apply(x);
     return px->apply(qx);
@@ -99,6 +104,10 @@ struct S4_3 final : Fn {
   zel_value apply(const zel_value& x) override {
     Global::guard_depth();
     zel_value qx = q->apply(x);
+    if (p->is_binary()) {  // fast path: p (q x) only records q x
+      zel_value rx = r->apply(x);
+      return p->apply2(qx, rx);
+    }
     F pqx = conv(p->apply(qx));
     zel_value rx = r->apply(x);
     return pqx->apply(rx);
@@ -147,6 +156,10 @@ struct S4_S3 final : Fn {
   S4_S3(F a, F b) : px(std::move(a)), qx(std::move(b)) {}
   zel_value apply(const zel_value& y) override {
     Global::guard_depth();
+    if (px->is_binary()) {  // fast path: px y only records y
+      zel_value qxy = qx->apply(y);
+      return px->apply2(y, qxy);
+    }
     F pxy = conv(px->apply(y));
     zel_value qxy = qx->apply(y);
     return pxy->apply(qxy);

@@ -139,7 +139,12 @@ type_descriptor* collection_type(const zel_value& v) {
     Channel::err().write(msg + "\n");
     throw Global::Erreur(msg);
   }
-  return static_cast<const collection_payload*>(v.cell())->ctype;
+  type_descriptor* t = static_cast<const collection_payload*>(v.cell())->ctype;
+  // A kind whose type unit is not built yet has no descriptor: a clean error, never a crash.
+  if (!t)
+    throw Global::Erreur("Error: internal: collection_type: no type is registered yet for the kind " +
+                         constructor_string(v));
+  return t;
 }
 
 zel_value change_type(type_descriptor* t, const zel_value& v) {

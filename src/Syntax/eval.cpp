@@ -229,8 +229,14 @@ bool top_level_exception_handler(bool verbose, const std::function<bool()>& step
     err_line("\nAssertion failed.\nAbort.");
     Global::exit_process(1);
   } catch (const Valeur::ZELExn& e) {
-    return trap_error("ZEL exception not catched: " + e.symbol + " " +
-                      Valeur::to_string(Printer::pfsvalue(e.value)) + "\n");
+    std::string shown;
+    try {
+      shown = Valeur::to_string(Printer::pfsvalue(e.value));
+    } catch (const Global::Erreur& printing) {
+      // The value cannot be printed: that error is reported instead.
+      return trap_error(printing.msg);
+    }
+    return trap_error("ZEL exception not catched: " + e.symbol + " " + shown + "\n");
   } catch (...) {
     Channel::err().printf("\nInternal error (?):\n\tException not catched: %s\n",
                           exception_printed_form(std::current_exception()).c_str());

@@ -237,6 +237,9 @@ bool top_level_exception_handler(bool verbose, const std::function<bool()>& step
       return trap_error(printing.msg);
     }
     return trap_error("ZEL exception not catched: " + e.symbol + " " + shown + "\n");
+  } catch (const std::bad_alloc&) {
+    // Memory exhaustion is reported like an error of the sentence, not as a fatal fault.
+    return trap_error("out of memory");
   } catch (...) {
     Channel::err().printf("\nInternal error (?):\n\tException not catched: %s\n",
                           exception_printed_form(std::current_exception()).c_str());

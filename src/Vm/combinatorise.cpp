@@ -92,11 +92,13 @@ combinator_code make_app(const combinator_code& f, const std::vector<combinator_
 
 combinator_code term2bytecode(const term& t) { return propage(translate(0, {}, t)); }
 
-combinator_code translate(int depth, const std::vector<std::string>& params, const term& t) {
+// The translation proper; `params` holds the parameters in scope (one shared stack, so that
+// deep nesting costs linear memory).
+combinator_code translate_in(int depth, std::vector<std::string>& params, const term& t) {
   auto translate_all = [&](const std::vector<term>& ts) {
     std::vector<combinator_code> out;
     out.reserve(ts.size());
-    for (const term& x : ts) out.push_back(translate(depth, params, x));
+    for (const term& x : ts) out.push_back(translate_in(depth, params, x));
     return out;
   };
   switch (t->tag) {
@@ -114,26 +116,27 @@ combinator_code translate(int depth, const std::vector<std::string>& params, con
         int slot = Environnement::find_or_create_var(f->name);
         return mk_cupl(op_var(slot), depth, translate_all(t->args));
       }
-      combinator_code g = translate(depth, params, f);
+      combinator_code g = translate_in(depth, params, f);
       return make_app(g, translate_all(t->args));
     }
     case term_tag::Abs: {
-      std::vector<std::string> inner;
-      inner.reserve(params.size() + 1);
-      inner.push_back(t->name);
-      inner.insert(inner.end(), params.begin(), params.end());
-      return mk_abs(t->name, translate(depth + 1, inner, t->body()));
+      params.push_back(t->name);
+      struct Pop {
+        std::vector<std::string>& p;
+        ~Pop() { p.pop_back(); }
+      } pop{params};
+      return mk_abs(t->name, translate_in(depth + 1, params, t->body()));
     }
     case term_tag::Cond: {
       // The else-branch first, then the then-branch, then the test.
-      combinator_code e = translate(depth, params, t->ifnot());
-      combinator_code a = translate(depth, params, t->ifso());
-      combinator_code c = translate(depth, params, t->test());
+      combinator_code e = translate_in(depth, params, t->ifnot());
+      combinator_code a = translate_in(depth, params, t->ifso());
+      combinator_code c = translate_in(depth, params, t->test());
       return mk_cupl(op_if(), depth, {c, a, e});
     }
     case term_tag::Fby: {
-      combinator_code a = translate(depth, params, t->first());
-      combinator_code b = translate(depth, params, t->second());
+      combinator_code a = translate_in(depth, params, t->first());
+      combinator_code b = translate_in(depth, params, t->second());
       return mk_cupl(op_fby(), depth, {a, b});
     }
     case term_tag::Update: {
@@ -142,12 +145,17 @@ combinator_code translate(int depth, const std::vector<std::string>& params, con
         Channel::out().write("Warning: local variable " + x +
                              " cannot be set. This affectation refers to the global variable.\n");
       int slot = Environnement::find_or_create_user_var(x);
-      return mk_cupl(op_set(slot), depth, {translate(depth, params, t->assigned())});
+      return mk_cupl(op_set(slot), depth, {translate_in(depth, params, t->assigned())});
     }
     case term_tag::NYI: sorry("Sorry: translate: term not yet implemented");
     case term_tag::Cnil: sorry("Sorry: translate: Cnil term encountered");
   }
   sorry("Sorry: translate: term not yet implemented");
+}
+
+combinator_code translate(int depth, const std::vector<std::string>& params, const term& t) {
+  std::vector<std::string> scope(params);
+  return translate_in(depth, scope, t);
 }
 
 combinator_code propage(const combinator_code& c) {

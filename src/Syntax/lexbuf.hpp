@@ -4,6 +4,7 @@
 // Once a source reports its end (a refill of 0 characters), the buffer stays at its end.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,15 +37,19 @@ class LexBuf {
   bool at_end() const { return eof_ && pos_ >= buf_.size(); }
   // Position of the next character from the start of the input.
   size_t offset() const { return consumed_ + pos_; }
+  // A number no other buffer of the run has (buffers may reuse an address).
+  uint64_t id() const { return id_; }
 
  private:
-  explicit LexBuf(Refill r) : refill_(std::move(r)) {}
+  explicit LexBuf(Refill r) : refill_(std::move(r)), id_(++last_id_) {}
+  static inline uint64_t last_id_ = 0;
   int refill_and_next();
   Refill refill_;
   std::string buf_;
   size_t pos_ = 0;
   size_t consumed_ = 0;
   bool eof_ = false;
+  uint64_t id_;
 };
 
 }  // namespace zel

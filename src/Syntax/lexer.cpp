@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <unordered_set>
 #include <vector>
 
 #include "Common/channel.hpp"
@@ -69,6 +70,7 @@ struct Held {
   const LexBuf* buf;
   size_t offset;
   std::string bytes;
+  size_t pos;  // bytes before pos are already read
 };
 std::vector<Held>& held() {
   static std::vector<Held> h;
@@ -82,14 +84,22 @@ class Input {
     auto& h = held();
     for (size_t i = 0; i < h.size(); ++i) {
       if (h[i].buf != &lb) continue;
-      if (h[i].offset == lb.offset()) back_ = std::move(h[i].bytes);
+      if (h[i].offset == lb.offset()) {
+        back_ = std::move(h[i].bytes);
+        pos_ = h[i].pos;
+      }
       h.erase(h.begin() + static_cast<std::ptrdiff_t>(i));
       break;
     }
   }
   // Whatever was given back and not read again waits for the next call on the same buffer.
   ~Input() {
-    if (pos_ < back_.size()) held().push_back({&lb_, lb_.offset(), back_.substr(pos_)});
+    if (pos_ >= back_.size()) return;
+    if (pos_ > 4096 && pos_ > back_.size() / 2) {  // drop the read prefix now and then
+      back_.erase(0, pos_);
+      pos_ = 0;
+    }
+    held().push_back({&lb_, lb_.offset(), std::move(back_), pos_});
   }
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
@@ -103,9 +113,17 @@ class Input {
   // Gives back bytes just read: they are read again next, in the same order.
   void unget(std::string_view bytes) {
     if (bytes.empty()) return;
+    // Fast path: the bytes were all read from the held bytes, which still hold them.
+    if (bytes.size() <= pos_ && back_.compare(pos_ - bytes.size(), bytes.size(), bytes) == 0) {
+      pos_ -= bytes.size();
+      return;
+    }
     back_ = std::string(bytes) + back_.substr(pos_);
     pos_ = 0;
   }
+  // Position of the next byte from the start of the buffer's input.
+  size_t position() const { return lb_.offset() - (back_.size() - pos_); }
+  uint64_t buffer_id() const { return lb_.id(); }
 
  private:
   LexBuf& lb_;
@@ -201,13 +219,18 @@ class Automaton {
     Match m;
     std::string text;
     size_t best = 0;
+    size_t start = in.position();
+    Dead& dead = dead_states(in.buffer_id(), start);
+    std::vector<int> seen;  // seen[i]: the state after i bytes
     int d = start_state();
     for (;;) {
+      seen.push_back(d);
       if (int r = dstates_[d].accept; r >= 0) {
         m.rule = r;
         best = text.size();
       }
       if (!dstates_[d].can_go_on) break;
+      if (dead.pairs.count(dead_key(d, start + text.size()))) break;  // known: no match beyond
       int c = in.peek();
       if (c < 0) break;
       int nd = next_state(d, static_cast<unsigned char>(c));
@@ -216,6 +239,12 @@ class Automaton {
       text += static_cast<char>(c);
       d = nd;
     }
+    // From every state met at or after the accepted end, no longer match is reachable: a later
+    // token starting inside this text stops there at once (linear time over long runs).
+    for (size_t i = best; i < seen.size(); ++i) {
+      dead.pairs.insert(dead_key(seen[i], start + i));
+      if (start + i > dead.max_position) dead.max_position = start + i;
+    }
     in.unget(std::string_view(text).substr(best));
     text.resize(best);
     m.text = std::move(text);
@@ -223,6 +252,27 @@ class Automaton {
   }
 
  private:
+  // (state, position) pairs of one buffer from which the automaton reaches no accepting state.
+  struct Dead {
+    uint64_t buffer = 0;
+    size_t max_position = 0;
+    std::unordered_set<uint64_t> pairs;
+  };
+  Dead dead_;
+  static uint64_t dead_key(int state, size_t position) {
+    return (static_cast<uint64_t>(position) << 20) ^ static_cast<uint64_t>(state);
+  }
+  // The pairs of the buffer, forgotten when another buffer is read or the input has moved past
+  // every recorded position.
+  Dead& dead_states(uint64_t buffer, size_t start) {
+    if (dead_.buffer != buffer || start > dead_.max_position) {
+      dead_.pairs.clear();
+      dead_.buffer = buffer;
+      dead_.max_position = start;
+    }
+    return dead_;
+  }
+
   struct State {
     std::vector<int> eps;
     int on = -1;  // index of the byte set of the state's edge, or -1

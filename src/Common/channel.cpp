@@ -49,48 +49,10 @@ std::shared_ptr<Channel> Channel::adopt(FILE* f, Direction dir, Origin origin, p
 }
 
 std::shared_ptr<Channel> Channel::open_file(const std::string& path, Direction dir, bool append) {
-  const char* mode = dir == Direction::In ? "r" : (append ? "a" : "w");
+  const char* mode = dir == Direction::In ? "re" : (append ? "ae" : "we");  // close on exec
   FILE* f = std::fopen(path.c_str(), mode);
   if (!f) throw Sys_error(path + ": " + std::strerror(errno));
   return adopt(f, dir, Origin::File);
-}
-
-std::shared_ptr<Channel> Channel::open_process(const std::vector<std::string>& argv, Direction dir) {
-  if (argv.empty()) throw Sys_error("empty command");
-  int fds[2];
-  if (pipe(fds) != 0) throw Sys_error(std::strerror(errno));
-  flush_all();
-  pid_t pid = fork();
-  if (pid < 0) {
-    int e = errno;
-    ::close(fds[0]);
-    ::close(fds[1]);
-    throw Sys_error(std::strerror(e));
-  }
-  if (pid == 0) {
-    if (dir == Direction::In) {
-      dup2(fds[1], STDOUT_FILENO);
-    } else {
-      dup2(fds[0], STDIN_FILENO);
-    }
-    ::close(fds[0]);
-    ::close(fds[1]);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  FILE* f;
-  if (dir == Direction::In) {
-    ::close(fds[1]);
-    f = fdopen(fds[0], "r");
-  } else {
-    ::close(fds[0]);
-    f = fdopen(fds[1], "w");
-  }
-  fcntl(fileno(f), F_SETFD, FD_CLOEXEC);
-  return adopt(f, dir, Origin::Process, pid);
 }
 
 void Channel::write(std::string_view s) {

@@ -26,8 +26,6 @@ class Channel {
 
   // Opens a file; throws Sys_error with the system's message when that fails.
   static std::shared_ptr<Channel> open_file(const std::string& path, Direction dir, bool append = false);
-  // Runs argv[0] (no shell in between) with a pipe to its standard input or from its output.
-  static std::shared_ptr<Channel> open_process(const std::vector<std::string>& argv, Direction dir);
   // A channel over an already open stream (taken over: closed with the channel).
   static std::shared_ptr<Channel> adopt(FILE* f, Direction dir, Origin origin, pid_t pid = -1);
 

@@ -46,6 +46,8 @@ void install_sigint() {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no restart: a blocked read returns, and the plain reader ends the input
   sigaction(SIGINT, &sa, nullptr);
+  // Children are waited for: an inherited "ignore" of SIGCHLD would lose their statuses.
+  signal(SIGCHLD, SIG_DFL);
 }
 
 void err_line(const std::string& text) {
@@ -235,6 +237,8 @@ bool top_level_exception_handler(bool verbose, const std::function<bool()>& step
     } catch (const Global::Erreur& printing) {
       // The value cannot be printed: that error is reported instead.
       return trap_error(printing.msg);
+    } catch (...) {
+      return trap_error("ZEL exception not catched: " + e.symbol + " (its value cannot be printed)\n");
     }
     return trap_error("ZEL exception not catched: " + e.symbol + " " + shown + "\n");
   } catch (const std::bad_alloc&) {

@@ -124,10 +124,13 @@ void page(const std::function<void(Channel&)>& write, bool remove_force) {
     ::close(fd);
     throw Sys_error(file + ": cannot be opened for output");
   }
-  {
+  try {
     auto ch = Channel::adopt(f, Channel::Direction::Out, Channel::Origin::File);
     write(*ch);
     ch->close();
+  } catch (...) {
+    ::unlink(file.c_str());  // a failed listing leaves no temporary file behind
+    throw;
   }
   Channel::flush_all();
   run_on_file(Global::pager_command, file);

@@ -29,6 +29,7 @@ struct Saved {
   Ref<Fn> fn;
   std::string spelled;     // the name as the caller spelled it
   bool added_spelling;     // the trace added that spelling to the name table
+  const Fn* wrapper;       // the tracing wrapper stored in the slot
 };
 Hash::Table<std::string, int>* traced = nullptr;
 std::vector<std::optional<Saved>> saved;
@@ -211,9 +212,10 @@ void trace_fct(const std::string& name) {
   if (idx == saved.size()) saved.resize(saved.size() + 101);
   traced->add(key, static_cast<int>(idx));
   bool added = !name_table->mem(name);
-  saved[idx] = Saved{e.mode, Ref<Fn>(Valeur::to_funct(f)), name, added};
+  auto* wrapper = new TraceFn(name, Ref<Fn>(Valeur::to_funct(f)));
+  saved[idx] = Saved{e.mode, Ref<Fn>(Valeur::to_funct(f)), name, added, wrapper};
   name_table->replace(name, NameEntry{e.slot, var_mode::Impur});
-  value_array[e.slot] = zel_value(new TraceFn(name, Ref<Fn>(Valeur::to_funct(f))));
+  value_array[e.slot] = zel_value(wrapper);
   Channel::err().write("Function " + name + " is traced\n");
 }
 
@@ -231,7 +233,9 @@ void untrace_fct(const std::string& name) {
   // Restore the binding under the spelling the trace changed; drop a spelling it added.
   if (s.added_spelling) name_table->remove(s.spelled);
   else name_table->replace(s.spelled, NameEntry{slot, s.mode});
-  value_array[slot] = zel_value(s.fn.get());
+  // A function redefined while traced keeps its new definition.
+  if (value_array[slot].raw() == reinterpret_cast<uintptr_t>(s.wrapper))
+    value_array[slot] = zel_value(s.fn.get());
   traced->remove(key);
   saved[idx].reset();
   Channel::err().write("Function " + name + " is untraced\n");

@@ -147,6 +147,17 @@ TEST(Environnement, TracingSpellingsReachOneBinding) {
   EXPECT_FALSE(is_exactly_defined_var("beep_cpt"));
 }
 
+TEST(Environnement, UntracingKeepsARedefinition) {
+  test::init_units();
+  addenv_impure("redef", Valeur::fun_1([](const zel_value&) { return mk_int(1); }));
+  test::capture([] { trace_fct("redef"); });
+  zel_value second = Valeur::fun_1([](const zel_value&) { return mk_int(2); });
+  addenv("redef", var_mode::Impur, second);
+  test::capture([] { untrace_fct("redef"); });
+  EXPECT_TRUE(get_var("redef").same_object(second));
+  EXPECT_FALSE(is_pur("redef"));
+}
+
 TEST(Environnement, TracingErrors) {
   test::init_units();
   std::string raised;

@@ -597,21 +597,8 @@ zel_value _tryFct_funct_funct(Fn* body, Fn* handler) {
   return r;
 }
 
-#define ZEL_KIND_PREDICATE(kind, param)                         \
-  zel_value _##kind##Predicate_##kind(param) { return v_true; } \
-  zel_value _##kind##Predicate_any(const zel_value&) { return v_false; }
-ZEL_KIND_PREDICATE(int, int32_t)
-ZEL_KIND_PREDICATE(float, double)
-ZEL_KIND_PREDICATE(bool, bool)
-ZEL_KIND_PREDICATE(string, const std::string&)
-ZEL_KIND_PREDICATE(funct, Fn*)
-ZEL_KIND_PREDICATE(undef, const std::string&)
-ZEL_KIND_PREDICATE(posgbf, const Ref<Payload>&)
-ZEL_KIND_PREDICATE(acell, const Ref<Payload>&)
-ZEL_KIND_PREDICATE(gmap, const Ref<Payload>&)
-ZEL_KIND_PREDICATE(ncell, const Ref<Payload>&)
-ZEL_KIND_PREDICATE(symbol, const std::string&)
-#undef ZEL_KIND_PREDICATE
+zel_value _posgbfPredicate_posgbf(const Ref<Payload>&) { return v_true; }
+zel_value _posgbfPredicate_any(const zel_value&) { return v_false; }
 
 // --- Start-up ---------------------------------------------------------------------------------
 

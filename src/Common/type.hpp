@@ -167,28 +167,6 @@ zel_value _tryFct_funct_funct(Fn* body, Fn* handler);
 zel_value _posgbfPredicate_posgbf(const Ref<Payload>&);
 zel_value _posgbfPredicate_any(const zel_value&);
 
-// Kind predicates: the shared true value for a value of the kind, the shared false value for
-// any other value.
-zel_value _intPredicate_int(int32_t);
-zel_value _intPredicate_any(const zel_value&);
-zel_value _floatPredicate_float(double);
-zel_value _floatPredicate_any(const zel_value&);
-zel_value _boolPredicate_bool(bool);
-zel_value _boolPredicate_any(const zel_value&);
-zel_value _stringPredicate_string(const std::string&);
-zel_value _stringPredicate_any(const zel_value&);
-zel_value _functPredicate_funct(Fn*);
-zel_value _functPredicate_any(const zel_value&);
-zel_value _undefPredicate_undef(const std::string&);
-zel_value _undefPredicate_any(const zel_value&);
-zel_value _acellPredicate_acell(const Ref<Payload>&);
-zel_value _acellPredicate_any(const zel_value&);
-zel_value _gmapPredicate_gmap(const Ref<Payload>&);
-zel_value _gmapPredicate_any(const zel_value&);
-zel_value _ncellPredicate_ncell(const Ref<Payload>&);
-zel_value _ncellPredicate_any(const zel_value&);
-zel_value _symbolPredicate_symbol(const std::string&);
-zel_value _symbolPredicate_any(const zel_value&);
 
 }  // namespace Type
 }  // namespace zel

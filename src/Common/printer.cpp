@@ -177,12 +177,7 @@ zel_value erreur_pf(std::string_view context, const zel_value& v) {
   msg += ": expect a function, got\n\t";
   msg += prsvalue2(v);
   msg += "\n";
-  if (!Global::silent_error) {
-    Channel::flush_all();
-    Channel::err().write(msg);
-  }
-  if (Global::abort_on_error) throw Global::Erreur(msg);
-  return Valeur::to_funct(Valeur::current_error_handler)->apply(Valeur::mk_string(msg));
+  return Valeur::error_protocol([&](Channel& err) { err.write(msg); }, msg, msg);
 }
 
 Ref<Fn> pf_other(std::string_view context, const zel_value& v) {

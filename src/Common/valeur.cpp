@@ -233,13 +233,18 @@ zel_value app_3(Fn* f, const zel_value& a, const zel_value& b, const zel_value& 
   return static_cast<Fn*>(g.cell())->apply(c);
 }
 
-zel_value raise_error(const std::string& msg) {
+zel_value error_protocol(const std::function<void(Channel&)>& show, const std::string& raised,
+                         const std::string& handed) {
   if (!Global::silent_error) {
     Channel::flush_all();
-    Channel::err().printf("Error: %s\n", msg.c_str());
+    show(Channel::err());
   }
-  if (Global::abort_on_error) throw Global::Erreur(msg);
-  return to_funct(current_error_handler)->apply(mk_string(msg));
+  if (Global::abort_on_error) throw Global::Erreur(raised);
+  return to_funct(current_error_handler)->apply(mk_string(handed));
+}
+
+zel_value raise_error(const std::string& msg) {
+  return error_protocol([&](Channel& err) { err.printf("Error: %s\n", msg.c_str()); }, msg, msg);
 }
 
 zel_value abort_evaluation(const zel_value& v) {

@@ -22,6 +22,7 @@ namespace zel {
 namespace Hash {
 class Hasher;
 }
+class Channel;
 
 // The 24 kinds, in their fixed order (the number is the kind's number).
 enum class Kind : uint8_t {
@@ -336,6 +337,11 @@ extern std::string (*prsvalue_hook)(const zel_value&);
 inline std::string value_text(const zel_value& v) { return prsvalue_hook(v); }
 
 zel_value raise_error(const std::string& msg);
+// The error protocol shared by every error path: unless silent_error, flush every output
+// channel and let `show` write the message on standard error; under abort_on_error raise
+// Global::Erreur `raised`; otherwise return the current error handler's result for `handed`.
+zel_value error_protocol(const std::function<void(Channel&)>& show, const std::string& raised,
+                         const std::string& handed);
 [[noreturn]] zel_value abort_evaluation(const zel_value& v);
 zel_value set_top_level(const zel_value& v);
 

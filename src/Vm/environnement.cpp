@@ -118,13 +118,11 @@ int addfct(const std::string& name, const zel_value& v) { return addenv(name, va
 
 int index_var(const std::string& name) {
   if (auto r = resolve(name)) return r->second.slot;
-  if (!Global::silent_error) {
-    Channel::flush_all();
-    Channel::err().printf("Error: unknown global variable: %s\n", name.c_str());
-  }
   std::string msg = "Unknown global variable: " + name;
-  if (Global::abort_on_error) throw Global::Erreur(msg);
-  Valeur::to_funct(Valeur::current_error_handler)->apply(Valeur::mk_string(msg));
+  Valeur::error_protocol(
+      [&](Channel& err) { err.printf("Error: unknown global variable: %s\n", name.c_str()); }, msg,
+      msg);
+  // A slot number cannot be replaced by the handler's value.
   throw Global::Erreur(msg + " (irrecoverable error)");
 }
 

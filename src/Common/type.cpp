@@ -89,9 +89,8 @@ using Valeur::v_false;
 using Valeur::v_true;
 
 int uid_counter = 0;
-// The mirror of the value layer's type-name table: the same bindings, added and removed in
-// the same order, so that it visits them in the same order.
-Hash::Table<std::string, type_descriptor*>* mirror = nullptr;
+// The value layer's type-name table.
+Hash::Table<std::string, type_descriptor*>& names() { return Valeur::type_name_table(); }
 
 bool contains(const std::vector<type_descriptor*>& l, const type_descriptor* d) {
   return std::find(l.begin(), l.end(), d) != l.end();
@@ -134,21 +133,17 @@ void check_bindable(const std::string& name) {
     throw Global::Erreur("Error: cannot add to env existing variable: " + name + " with pure mode");
 }
 
-// Drops d's binding from the mirror and the value layer's table, putting back any newer
-// binding of the same name that hid it.
+// Drops d's binding from the type-name table, putting back any newer binding of the same name
+// that hid it.
 void unbind_name(type_descriptor* d) {
   std::vector<type_descriptor*> newer;
-  while (mirror->mem(d->name)) {
-    type_descriptor* top = mirror->find(d->name);
-    mirror->remove(d->name);
+  while (names().mem(d->name)) {
+    type_descriptor* top = names().find(d->name);
     Valeur::unregister_type_name(d->name);
     if (top == d) break;
     newer.push_back(top);
   }
-  for (auto it = newer.rbegin(); it != newer.rend(); ++it) {
-    mirror->add(d->name, *it);
-    Valeur::register_type_name(d->name, *it);
-  }
+  for (auto it = newer.rbegin(); it != newer.rend(); ++it) Valeur::register_type_name(d->name, *it);
 }
 
 }  // namespace
@@ -186,7 +181,6 @@ int get_new_uid() { return uid_counter++; }
 
 type_descriptor* create_type(type_descriptor* d) {
   Valeur::register_type_name(d->name, d);
-  mirror->add(d->name, d);
 
   // Below d: the declared sons and all their descendants become d's sons, d their father
   // (placed before the type itself, which stays last in its own list).
@@ -251,16 +245,16 @@ zel_value empty_from_type_name(const std::string& name) {
   return t->empty;
 }
 
-int number_defined() { return mirror->size(); }
+int number_defined() { return names().size(); }
 
 std::vector<std::pair<std::string, type_descriptor*>> table_entries() {
   std::vector<std::pair<std::string, type_descriptor*>> r;
-  mirror->iter([&](const std::string& k, type_descriptor* d) { r.emplace_back(k, d); });
+  names().iter([&](const std::string& k, type_descriptor* d) { r.emplace_back(k, d); });
   return r;
 }
 
 bool is_registered(const type_descriptor* d) {
-  return d && mirror && contains(mirror->find_all(d->name), d);
+  return d && contains(names().find_all(d->name), d);
 }
 
 void remove_type(type_descriptor* d) {
@@ -605,8 +599,6 @@ zel_value _posgbfPredicate_any(const zel_value&) { return v_false; }
 void entry() {
   Global::register_version("$RCSfile: type.cpp,v $", "$Revision: 1.9 $",
                            "$Date: 2006-04-21 20:51:16 $");
-  delete mirror;
-  mirror = new Hash::Table<std::string, type_descriptor*>(37);
   uid_counter = 0;
   pred_dummy = Valeur::fun_1([](const zel_value&) -> zel_value {
     throw Global::Erreur("Internal error: pred not defined in type descriptor");

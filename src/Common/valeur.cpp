@@ -160,6 +160,7 @@ zel_value change_type(type_descriptor* t, const zel_value& v) {
 type_descriptor* find_type_from_name(const std::string& name) { return type_table->find(name); }
 void register_type_name(const std::string& name, type_descriptor* t) { type_table->add(name, t); }
 void unregister_type_name(const std::string& name) { type_table->remove(name); }
+Hash::Table<std::string, type_descriptor*>& type_name_table() { return *type_table; }
 
 int compare_type(const type_descriptor* a, const type_descriptor* b) {
   return a->uid < b->uid ? -1 : (a->uid > b->uid ? 1 : 0);

@@ -21,6 +21,8 @@ namespace zel {
 
 namespace Hash {
 class Hasher;
+template <class K, class D>
+class Table;
 }
 class Channel;
 
@@ -258,6 +260,8 @@ type_descriptor* find_type_from_name(const std::string& name);  // Not_found whe
 void register_type_name(const std::string& name, type_descriptor* t);
 // Drops the newest binding of a name (a declaration that failed half-way).
 void unregister_type_name(const std::string& name);
+// The type-name table itself, for the type layer's listing and lookups.
+Hash::Table<std::string, type_descriptor*>& type_name_table();
 int compare_type(const type_descriptor* a, const type_descriptor* b);
 int compare_type2(const type_descriptor* a, const type_descriptor* b);
 

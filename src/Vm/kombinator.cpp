@@ -19,7 +19,6 @@ using F = Ref<Fn>;
 // The host function of an argument the combinator applies (the bad-type error otherwise).
 F conv(const zel_value& v) { return F(Valeur::to_funct(v)); }
 // Applies a computed value that must be a function.
-zel_value call(const zel_value& f, const zel_value& x) { return Valeur::to_funct(f)->apply(x); }
 
 struct I0 final : Fn {
   zel_value apply(const zel_value& x) override { return x; }
@@ -42,6 +41,11 @@ struct B2 final : Fn {
     Global::guard_depth();
     return p->apply(q->apply(x));
   }
+  // B p q x y = p (q x) y: p's own two-argument path, if it has one.
+  zel_value apply2(const zel_value& x, const zel_value& y) override {
+    Global::guard_depth();
+    return p->apply2(q->apply(x), y);
+  }
 };
 struct B1 final : Fn {
   F p;
@@ -59,9 +63,8 @@ struct C2 final : Fn {
   C2(F a, zel_value b) : p(std::move(a)), q(std::move(b)) {}
   zel_value apply(const zel_value& x) override {
     Global::guard_depth();
-    if (p->is_binary()) return p->apply2(x, q);  // fast path: no intermediate closure
-    zel_value px = p->apply(x);
-    return call(px, q);
+    return p->apply2(x, q);  // (p x) q, without the intermediate closure when p allows
+
   }
 };
 struct C1 final : Fn {

@@ -18,7 +18,6 @@ using F = Ref<Fn>;
 
 // The host function of an argument the combinator applies (the bad-type error otherwise).
 F conv(const zel_value& v) { return F(Valeur::to_funct(v)); }
-// Applies a computed value that must be a function.
 
 struct I0 final : Fn {
   zel_value apply(const zel_value& x) override { return x; }

@@ -251,6 +251,22 @@ TEST(LexerLookahead, PushbackStaysWithItsBuffer) {
 }
 
 // The end of the input inside a comment ends it: the depth is 0 for the next buffer.
+TEST(LexerLookahead, LongRunsOfSymbolCharacters) {
+  ensure_units();
+  // Each "(" could start a named arrow; the tokens stay single parentheses, and a named arrow
+  // after the run, or in another buffer over the same text, is still found.
+  std::string run(900, '(');  // lex_all stops at 1000 tokens
+  std::string expected;
+  for (int i = 0; i < 900; ++i) expected += "LPARENT ";
+  for (auto make : {+[](const std::string& t) { return LexBuf::from_string(t); },
+                    +[](const std::string& t) { return LexBuf::from_function(one_byte_at_a_time(t)); }}) {
+    auto lb = make(run + " x (=> y");
+    EXPECT_EQ(lex_all(*lb), expected + "ID(x) IDENT_ARROW((=>) ID(y)");
+    auto again = make(run + "=> z");
+    EXPECT_EQ(lex_all(*again), "IDENT_ARROW(" + run + "=>) ID(z)");
+  }
+}
+
 TEST(LexerComments, EndOfInputResetsDepth) {
   ensure_units();
   auto lb = LexBuf::from_string("(* (* (* deep");
